@@ -43,6 +43,7 @@ bool writable(const QZ_dbm_db* db) { return (db->open_flags & O_ACCMODE) != O_RD
 
 void noteSeen(QZ_dbm_db* db, const struct stat& st);
 void applyMapping(QZ_dbm_db* db);
+void endReadMapping(QZ_dbm_db* db);
 
 // gdbm extends a mapped file by the block it needs and maps it afresh, up to
 // what the access needs, each time: a bulk write of megabytes unmaps and maps
@@ -379,6 +380,7 @@ int storeRecord(QZ_dbm_db* db, datum k, datum v) {
     long long end = -1;  // where gdbm's blocks end before the store
     struct stat file {};
     const long long bytes = static_cast<long long>(k.dsize) + v.dsize;
+    endReadMapping(db);
     if (!makeRoom(db, bytes, &end, &file)) return writeFailed(db, "store", true);
     bool cramped = false;  // a disk short of room: a store gdbm fails is undone
     const long long guard = guardWrite(db, bytes, k, &end, &file, &cramped);
@@ -465,6 +467,8 @@ void giveBackRoom(QZ_dbm_db* db) {
 void applyMapping(QZ_dbm_db* db) {
     if (!db->dbf) return;
     int value = db->mapped && !db->unmapped ? 1 : 0;
+    db->read_mapped = 0;
+    db->reads_unchanged = 0;
     gdbm_setopt(db->dbf, GDBM_SETMMAP, &value, sizeof value);
     if (!db->mapped) {
         giveBackRoom(db);
@@ -582,6 +586,7 @@ GDBM_FILE openGdbm(const QZ_dbm_db* db, int openFlags, int* refusedFd, int* why)
 // file gdbm refuses for its header is met as `refused` says (openRefused).
 bool openPag(QZ_dbm_db* db, int openFlags, Refused refused) {
     if (db->dbf) gdbm_close(db->dbf);
+    db->read_mapped = db->reads_unchanged = 0;
     db->dbf = nullptr;
     db->on_copy = 0;
     db->refused = 0;
@@ -629,6 +634,7 @@ bool reopenHeld(QZ_dbm_db* db) {
         return false;
     }
     gdbm_close(db->dbf);
+    db->read_mapped = db->reads_unchanged = 0;
     db->dbf = f;
     db->on_copy = 0;
     db->room_known = 0;
@@ -648,6 +654,42 @@ bool heldLock(const QZ_dbm_db* db) { return db->lock_depth > 0 && db->lock_type 
 
 bool checkFile(QZ_dbm_db* db);
 
+// A reader's mapping: gdbm reads each record with a seek and a read of its
+// own, through its mapping with neither. Nothing but a writer under the
+// exclusive lock makes the file shorter (its room cut back, a recovery in
+// place), and a reader maps it only under the shared lock, its descriptor
+// found the file as last seen at this lock's check: each read is under such
+// a lock and check, so it never reaches past the file's end. The mapping is
+// kept across locks while those checks find the file unchanged; it goes
+// before any write through the handle (gdbm would write through it, outside
+// the room and marks of a mapped batch), under the exclusive lock, at an
+// access under no lock, and with a file changed, replaced or in need of
+// recovery, and once another handle of this process is open on the file (its
+// lock would not keep this one's writes out). Turning it on costs gdbm an
+// fsync of the file and a map: only a handle whose reads found the file
+// unchanged so many times in a row maps it, so that a daemon that writes
+// now and then pays the sync once for many reads.
+constexpr int kReadsBeforeMapping = 64;
+
+void endReadMapping(QZ_dbm_db* db) {
+    db->reads_unchanged = 0;
+    if (!db->read_mapped) return;
+    db->read_mapped = 0;
+    int off = 0;
+    if (db->dbf && !db->mapped) gdbm_setopt(db->dbf, GDBM_SETMMAP, &off, sizeof off);
+}
+
+void readThroughMapping(QZ_dbm_db* db) {
+    // Another handle of this process may write under its own lock: gone with it.
+    if (db->read_mapped && !qzdbm::aloneOnFile(db)) endReadMapping(db);
+    if (db->read_mapped || db->mapped || !db->dbf || db->on_copy || db->lock_type != F_RDLCK || !heldLock(db) ||
+        !db->checked || gdbm_needs_recovery(db->dbf))
+        return;
+    if (++db->reads_unchanged < kReadsBeforeMapping || !qzdbm::aloneOnFile(db)) return;
+    int on = 1;
+    if (gdbm_setopt(db->dbf, GDBM_SETMMAP, &on, sizeof on) == 0) db->read_mapped = 1;
+}
+
 // A handle that does not mend the file reads a private copy of it, until
 // the file changes: the handle notes the file's own state, not the copy's, and
 // opens the file again by its name once that differs. null f: nothing to
@@ -655,6 +697,7 @@ bool checkFile(QZ_dbm_db* db);
 bool useCopy(QZ_dbm_db* db, GDBM_FILE f, const struct stat& file) {
     if (!f) return true;
     gdbm_close(db->dbf);
+    db->read_mapped = db->reads_unchanged = 0;
     db->dbf = f;
     db->on_copy = 1;
     db->checked = 0;
@@ -724,12 +767,15 @@ void lookForStaleUndo(QZ_dbm_db* db) {
 
 bool refresh(QZ_dbm_db* db) {
     if (db->fresh && db->dbf && heldLock(db)) return true;
+    if (!heldLock(db) || db->lock_type != F_RDLCK) endReadMapping(db);
     // Looked at anew: what the room knew of the file is looked at anew too.
     db->room_known = 0;
     // A handle on a private copy that may now mend the file goes back to it.
     if (db->on_copy && writable(db) && db->lock_type == F_WRLCK && !openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT)))
         return false;
-    bool ok = checkFile(db) && mendFile(db) && db->dbf;
+    bool ok = checkFile(db);
+    if (!db->checked || (db->dbf && gdbm_needs_recovery(db->dbf))) endReadMapping(db);
+    ok = ok && mendFile(db) && db->dbf;
     if (ok) lookForStaleUndo(db);
     db->fresh = ok && heldLock(db) ? 1 : 0;
     return ok;
@@ -753,6 +799,7 @@ bool checkFile(QZ_dbm_db* db) {
             return !changedSinceSeen(db, st) || reopenHeld(db);
         if (db->dbf) gdbm_close(db->dbf);
         db->dbf = nullptr;
+        db->read_mapped = db->reads_unchanged = 0;
         return false;
     }
     if ((db->dbf || db->refused) && !changedSinceSeen(db, st)) {
@@ -827,6 +874,7 @@ int acquire(QZ_dbm_db* db, short type) {
     int state = db->lock_depth * 4 + typeCode(db->lock_type);
     bool stronger = typeCode(type) > typeCode(db->lock_type);
     if (stronger && setLock(db, type) < 0) return -1;
+    if (stronger && type == F_WRLCK) endReadMapping(db);
     if (stronger) {
         // Another writer may have come between a shared lock and this one.
         db->lock_type = type;
@@ -977,6 +1025,7 @@ void* _QZ_dbm_db_get(QZ_dbm_db* db, const void* key, int keylength) {
         db->io_error = 1;
         return nullptr;
     }
+    readThroughMapping(db);
     datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
     datum d = gdbm_fetch(db->dbf, k);
     if (!d.dptr) {
@@ -1023,6 +1072,7 @@ int _QZ_dbm_db_delete(QZ_dbm_db* db, const void* key, int keylength) {
         db->io_error = 1;
         return -1;
     }
+    endReadMapping(db);
     struct stat file {};
     bool cramped = false;
     long long end = -1;
@@ -1066,6 +1116,7 @@ void* _QZ_dbm_db_getnext(QZ_dbm_db* db) {
         db->io_error = 1;
         return nullptr;
     }
+    readThroughMapping(db);
     // Each step fetches one record; a key whose record vanished in between (a
     // delete by another process) is stepped over.
     for (;;) {
@@ -1102,6 +1153,7 @@ void* _QZ_dbm_db_getlist(QZ_dbm_db* db) {
     };
     Linked* head = nullptr;
     Linked** tail = &head;
+    readThroughMapping(db);
     for (datum k = gdbm_firstkey(db->dbf); k.dptr;) {
         datum d = gdbm_fetch(db->dbf, k);
         if (d.dptr) {

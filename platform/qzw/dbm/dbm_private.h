@@ -40,6 +40,9 @@ bool writerHere(const QZ_dbm_db* db);
 // After a write through the handle (or its file mended): the other handles
 // of this process on the file look at it anew at their next access.
 void othersLookAgain(const QZ_dbm_db* db);
+// Whether the handle is the only one this process has open on its database:
+// the lock a process holds keeps out no other handle of its own.
+bool aloneOnFile(const QZ_dbm_db* db);
 
 // ---- a .pag file a writer left in need of recovery ---------------------------
 

@@ -168,6 +168,13 @@ bool writerHere(const QZ_dbm_db* db) {
     return false;
 }
 
+bool aloneOnFile(const QZ_dbm_db* db) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> hold(r.mutex);
+    Shared* s = sharedOf(files(r), db);
+    return s && s->handles.size() == 1;
+}
+
 void othersLookAgain(const QZ_dbm_db* db) {
     Registry& r = registry();
     std::lock_guard<std::mutex> hold(r.mutex);

@@ -131,6 +131,11 @@ typedef struct QZ_dbm_db {
     // this writer's open of the file needed (0: none): a write gdbm then
     // refuses, the file not recovered, fails with it.
     int unrecovered;
+    // Reads under a shared lock go through gdbm's mapping of the file, kept
+    // across locks while every check finds the file as last seen
+    // (read_mapped), once that many reads in a row found it so.
+    int read_mapped;
+    int reads_unchanged;
 } QZ_dbm_db;
 
 // Opens (flags O_CREAT: creates) the database name in directory dir. null with

@@ -551,6 +551,103 @@ TEST_F(Dbm, AReaderFollowsItsMovedFilesButNotDeletedOnes) {
     }
 }
 
+// Whether gdbm maps the store's .pag file at path for a handle that may
+// write (shared, readable and writable; the layer's own views of the file
+// are read-only).
+static bool pagMapped(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0 &&
+            line.find(" rw-s ") != std::string::npos)
+            return true;
+    return false;
+}
+
+// A reader whose reads found the file unchanged many times in a row reads it
+// through gdbm's mapping, kept between its accesses; whatever another
+// process does to the file meanwhile (a record replaced in place, the file
+// emptied and written afresh much shorter than the mapping, another file
+// renamed over it), the next read sees it; a write of the reader's own ends
+// the mapping first and goes to the file.
+TEST_F(Dbm, AReaderMappedAfterManyReadsSeesEveryChangeOfAnotherProcess) {
+    struct Case {
+        const char* what;
+        std::function<int(QZ_dbm_db*)> change;  // in another process, on its handle of the store
+        std::map<std::string, int> then;        // what the reader reads next, by key (-1: absent)
+    } cases[] = {
+        {"a record replaced", [](QZ_dbm_db* other) { return store(other, "r7", "again", 7007); },
+         {{"r7", 7007}, {"r8", 8}}},
+        {"emptied and written afresh",
+         [](QZ_dbm_db* other) {
+             int state = _QZ_lock_dbm_db(other, 0);
+             if (state < 0 || ftruncate(_QZ_dbm_db_pagfno(other), 0) < 0 || _QZ_dbm_update_8k(other) != 0 ||
+                 store(other, "fresh", "new", 99) != 0)
+                 return 2;
+             return _QZ_unlock_dbm_db(other, state) == 0 ? 0 : 3;
+         },
+         {{"fresh", 99}, {"r7", -1}, {"r199", -1}}},
+        {"replaced by another file",
+         [this](QZ_dbm_db*) {
+             const std::string beside = dir_ + "/beside";
+             if (mkdir(beside.c_str(), 0755) != 0) return 2;
+             QZ_dbm_db* other = _QZ_dbm_db_open(beside.c_str(), "test", O_RDWR | O_CREAT, 0644, decodeRec, encodeRec);
+             if (!other || store(other, "r7", "other", 77) != 0) return 3;
+             _QZ_dbm_db_close(other);
+             return rename((beside + "/test.pag").c_str(), (dir_ + "/test.pag").c_str()) == 0 ? 0 : 4;
+         },
+         {{"r7", 77}, {"r8", -1}}},
+    };
+    const std::string pag = dir_ + "/test.pag";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        _QZ_dbm_db_close(db_);
+        unlink(pag.c_str());
+        db_ = open();
+        ASSERT_NE(nullptr, db_);
+        for (int i = 0; i < 200; ++i) ASSERT_EQ(0, store(db_, "r" + std::to_string(i), "record", i));
+        EXPECT_FALSE(pagMapped(pag));
+        auto readAll = [&] {
+            for (int round = 0; round < 2; ++round)
+                for (int i = 0; i < 200; ++i) {
+                    Rec* r = get(db_, "r" + std::to_string(i));
+                    ASSERT_NE(nullptr, r);
+                    ASSERT_EQ(i, r->number);
+                    freeRec(r);
+                }
+        };
+        readAll();
+        EXPECT_TRUE(pagMapped(pag));
+        // The reader's own write, with its file mapped: it goes to the file
+        // (another process reads it), and the mapping goes with it.
+        ASSERT_EQ(0, store(db_, "mine", "own", 4242));
+        EXPECT_FALSE(pagMapped(pag));
+        EXPECT_EQ(0, inChild([&] {
+            QZ_dbm_db* other = open(O_RDONLY);
+            Rec* r = other ? get(other, "mine") : nullptr;
+            const int rc = r && r->number == 4242 ? 0 : 1;
+            freeRec(r);
+            _QZ_dbm_db_close(other);
+            return rc;
+        }));
+        readAll();
+        EXPECT_TRUE(pagMapped(pag));
+
+        ASSERT_EQ(0, inChild([&] {
+            QZ_dbm_db* other = open(O_RDWR);
+            if (!other) return 1;
+            const int rc = c.change(other);
+            _QZ_dbm_db_close(other);
+            return rc;
+        }));
+        for (const auto& kv : c.then) {
+            Rec* r = get(db_, kv.first);
+            EXPECT_EQ(kv.second, r ? r->number : -1) << kv.first;
+            freeRec(r);
+        }
+        EXPECT_EQ(0, _QZ_dbm_db_error(db_));
+    }
+}
+
 // A store's file renamed over while the handle's file keeps a link of its
 // own elsewhere (a second name the handle's last write saw): the handle's
 // file still has a link, its length and time as the handle left them, but
