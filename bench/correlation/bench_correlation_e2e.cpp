@@ -30,8 +30,8 @@
 //        (defaults 6 seconds, 3 runs at each deciding rate; 5000 7500 10000
 //        15000 20000 30000 traps/s, steps of a half or a third so that a
 //        figure is not the ladder's; a side that keeps the top goes on by
-//        half as much again, to 1,000,000; one that loses at the first rate
-//        goes down by halves to 100 traps/s)
+//        half as much again, to 1,000,000; one that loses at the lowest rate
+//        goes down by halves to 100 traps/s; the climb from 10000)
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -174,6 +174,10 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::vector<double> rates;
     for (int i = 3; i < argc; ++i) rates.push_back(std::atof(argv[i]));
+    // The default ladder's climb starts at 10,000: both sides keep every
+    // rate up to 20,000 (the anchor, the slower, 20,000 here), and the
+    // rates below stay on the ladder for a side that does not keep it.
+    const double climbFrom = rates.empty() ? 10000 : 0;
     if (rates.empty()) rates = {5000, 7500, 10000, 15000, 20000, 30000};
 
     for (const char* d : {"/usr/QZ", "/usr/QZ/bin", "/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/conf/rulesets",
@@ -357,7 +361,8 @@ int main(int argc, char** argv) {
     // Above the ladder by half as much again while a side keeps it, past
     // where one sender's pace ends (the runs it fell short in say so).
     const double highest = 1000000;
-    qzbench::KeptRate found[2] = {{rates, runs, 100, highest, true}, {rates, runs, 100, highest, true}};
+    qzbench::KeptRate found[2] = {{rates, runs, 100, highest, true, climbFrom},
+                                  {rates, runs, 100, highest, true, climbFrom}};
     qzbench::findInTurns({&found[0], &found[1]},
                          [&](size_t i, double rate) { return run(sides[i], rate, found[i].probing()); });
     const qzbench::Figure ours = found[0].figure(), theirs = found[1].figure();

@@ -27,7 +27,7 @@
 //
 // usage: bench_fault_loop [SECONDS] [RUNS] [RATE ...]
 //        (defaults 4 seconds, 3 runs at each deciding rate; 2500 5000 7500
-//        10000 15000 20000 30000 40000 traps/s)
+//        10000 15000 20000 30000 40000 traps/s, the climb from 10000)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/mman.h>
@@ -200,6 +200,10 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::vector<double> rates;
     for (int i = 3; i < argc; ++i) rates.push_back(std::atof(argv[i]));
+    // The default ladder's climb starts at 10,000: both sides keep every
+    // rate up to 20,000 (the anchor, the slower, 20,000 to 30,000 here), and
+    // the rates below stay on the ladder for a side that does not keep it.
+    const double climbFrom = rates.empty() ? 10000 : 0;
     if (rates.empty()) rates = {2500, 5000, 7500, 10000, 15000, 20000, 30000, 40000};
 
     // snmptrapd as packaged looks no names up; a resolver that counts the
@@ -420,8 +424,8 @@ int main(int argc, char** argv) {
     };
     // Each side's highest rate kept, by the median of its runs at the rates
     // that decide it (bench/kept_rate.h), the two sides' runs in turns.
-    qzbench::KeptRate found[2] = {{rates, runs, kLowestRate, kHighestRate, true},
-                                  {rates, runs, kLowestRate, kHighestRate, true}};
+    qzbench::KeptRate found[2] = {{rates, runs, kLowestRate, kHighestRate, true, climbFrom},
+                                  {rates, runs, kLowestRate, kHighestRate, true, climbFrom}};
     int ran[2] = {0, 0};
     qzbench::findInTurns({&found[0], &found[1]},
                          [&](size_t i, double rate) { return run(int(i), rate, ++ran[i], found[i].probing()); });
