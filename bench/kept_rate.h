@@ -46,9 +46,14 @@ namespace qzbench {
 
 class KeptRate {
 public:
-    KeptRate(std::vector<double> rates, int runs, double lowest, double highest, bool probes = false)
+    // climbFrom: the climb starts at the lowest rate of the ladder at or
+    // above it; the rates below stay on the ladder for the decisions going
+    // down. Where every side keeps them, their probes would decide nothing.
+    KeptRate(std::vector<double> rates, int runs, double lowest, double highest, bool probes = false,
+             double climbFrom = 0)
         : rates_(std::move(rates)), runs_(qzbench::rounds(runs)), lowest_(lowest), highest_(highest), probes_(probes) {
         std::sort(rates_.begin(), rates_.end());
+        while (at_ + 1 < rates_.size() && rates_[at_] < climbFrom) ++at_;
     }
 
     bool done() const { return done_; }

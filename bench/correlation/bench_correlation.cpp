@@ -192,7 +192,7 @@ Run sec(const std::string& dir) {
 
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 200000;
-    const int rounds = qzbench::rounds(argc > 2 ? std::atoi(argv[2]) : 5);
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     char tmpl[] = "/tmp/bench_correlation.XXXXXX";
     const std::string dir = mkdtemp(tmpl);
     AotLog.open((dir + "/engine.log").c_str(), nullptr, 1000000);
@@ -205,7 +205,8 @@ int main(int argc, char** argv) {
 
     qzbench::Figure engRate, secRate, engCpu, secCpu;
     bool countsAgree = true;
-    for (int r = 0; r < rounds; ++r) {
+    // At most `rounds`, fewer once the figures agree (bench/figures.h).
+    for (qzbench::Rounds r(rounds); r.next();) {
         // In turns: a slow phase of the machine slows both.
         const double s0 = now();
         Run s = sec(dir);
@@ -216,7 +217,7 @@ int main(int argc, char** argv) {
         engRate.add(e.rate);
         engCpu.add(e.cpu);
         if (e.forwarded != t.matching || s.forwarded != t.matching) {
-            std::fprintf(stderr, "round %d: engine forwarded %ld, SEC %ld, %ld match\n", r + 1, e.forwarded,
+            std::fprintf(stderr, "round %d: engine forwarded %ld, SEC %ld, %ld match\n", r.done(), e.forwarded,
                          s.forwarded, t.matching);
             countsAgree = false;
         }

@@ -5,7 +5,9 @@
 // as packaged, looking no names up: the namespace's resolver counts the
 // queries made while each side takes traps (bench/counting_resolver.h), and
 // one made while the anchor took them fails the run. Each rate runs
-// for the whole duration and counts what reached the end; the figure is the
+// for the whole duration (or until a datagram is dropped at the full
+// receive buffer, which loses the run whatever follows) and counts what
+// reached the end; the figure is the
 // highest rate at which nothing was lost, for each side, and the first rate
 // that lost traps says where losses begin. A rate counts as held only when
 // every trap reached the end within a tenth of the run after the last was
@@ -28,8 +30,8 @@
 //        (defaults 6 seconds, 3 runs at each deciding rate; 5000 7500 10000
 //        15000 20000 30000 traps/s, steps of a half or a third so that a
 //        figure is not the ladder's; a side that keeps the top goes on by
-//        half as much again, to 1,000,000; one that loses at the first rate
-//        goes down by halves to 100 traps/s)
+//        half as much again, to 1,000,000; one that loses at the lowest rate
+//        goes down by halves to 100 traps/s; the climb from 10000)
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -112,9 +114,10 @@ double now() {
 
 // Sends n copies of the datagram to the port at the rate, a millisecond's
 // share at a time, calling poll (when given) about every tenth of a second
-// between; the sending rate actually reached.
+// between, and stopping when it says so; the sending rate actually reached
+// and, in `sentOut`, how many went.
 double sendPaced(uint16_t port, const std::string& datagram, long n, double rate,
-                 const std::function<void()>& poll = nullptr) {
+                 const std::function<bool()>& poll = nullptr, long* sentOut = nullptr) {
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -125,7 +128,7 @@ double sendPaced(uint16_t port, const std::string& datagram, long n, double rate
     long sent = 0;
     while (sent < n) {
         if (poll && now() - polled >= 0.1) {
-            poll();
+            if (!poll()) break;
             polled = now();
         }
         const double due = t0 + double(sent) / rate;
@@ -141,7 +144,8 @@ double sendPaced(uint16_t port, const std::string& datagram, long n, double rate
     }
     const double took = now() - t0;
     close(fd);
-    return double(n) / took;
+    if (sentOut) *sentOut = sent;
+    return double(sent) / took;
 }
 
 struct Side {
@@ -170,6 +174,10 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::vector<double> rates;
     for (int i = 3; i < argc; ++i) rates.push_back(std::atof(argv[i]));
+    // The default ladder's climb starts at 10,000: both sides keep every
+    // rate up to 20,000 (the anchor, the slower, 20,000 here), and the
+    // rates below stay on the ladder for a side that does not keep it.
+    const double climbFrom = rates.empty() ? 10000 : 0;
     if (rates.empty()) rates = {5000, 7500, 10000, 15000, 20000, 30000};
 
     for (const char* d : {"/usr/QZ", "/usr/QZ/bin", "/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/conf/rulesets",
@@ -282,22 +290,28 @@ int main(int argc, char** argv) {
     // a figure it bounds is the sender's, "at least".
     std::vector<double> senderShort[2];
     auto run = [&](Side& s, double rate, bool probe) {
-        const long n = long(rate * (probe ? probeSeconds : seconds));
+        const long wanted = long(rate * (probe ? probeSeconds : seconds));
         const double limit = probe ? probeDrain : drainLimit;
         const long q0 = resolver.queries();
         const long before = s.counter.count(), drops0 = udpBufferDrops(), logged0 = trapdLog.count();
         zrcorrdLog.mark();
         // The results file turns over at its size many times in a run:
         // counted as it goes, no generation of it is missed.
-        const double reached = sendPaced(s.port, sample, n, rate, [&] {
+        // A datagram dropped at the full receive buffer loses the run
+        // whatever follows (only this side is sent to): the sending stops
+        // there, and the run counts what was sent.
+        long n = 0;
+        const double reached = sendPaced(s.port, sample, wanted, rate, [&] {
             s.counter.count();
             trapdLog.count();
-        });
+            return udpBufferDrops() == drops0;
+        }, &n);
+        const bool stopped = n < wanted;
         // Taken in time: every trap within the drain limit of the last send.
         const double sentAt = now();
         bool inTime = false;
         double drained = 0;
-        while (!inTime && (drained = now() - sentAt) <= limit) {
+        while (!stopped && !inTime && (drained = now() - sentAt) <= limit) {
             inTime = s.counter.count() - before >= n;
             if (!inTime) usleep(10000);
         }
@@ -310,6 +324,7 @@ int main(int argc, char** argv) {
         if (got < n) std::printf(" (%ld of them at the full UDP receive buffer)", drops);
         else if (inTime) std::printf(", the last %.2f s after the last send", drained);
         else std::printf("  NOT KEPT (a backlog still draining %.1f s after the last send)", limit);
+        if (stopped) std::printf(", the sending stopped at the first drop (%ld of %ld sent)", n, wanted);
         const bool short_ = reached < 0.95 * rate;
         if (short_) {
             std::printf("  (the sender reached %.0f%% of the rate asked: not a run of the side)", 100 * reached / rate);
@@ -346,7 +361,8 @@ int main(int argc, char** argv) {
     // Above the ladder by half as much again while a side keeps it, past
     // where one sender's pace ends (the runs it fell short in say so).
     const double highest = 1000000;
-    qzbench::KeptRate found[2] = {{rates, runs, 100, highest, true}, {rates, runs, 100, highest, true}};
+    qzbench::KeptRate found[2] = {{rates, runs, 100, highest, true, climbFrom},
+                                  {rates, runs, 100, highest, true, climbFrom}};
     qzbench::findInTurns({&found[0], &found[1]},
                          [&](size_t i, double rate) { return run(sides[i], rate, found[i].probing()); });
     const qzbench::Figure ours = found[0].figure(), theirs = found[1].figure();

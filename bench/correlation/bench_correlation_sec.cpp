@@ -113,11 +113,14 @@ enum Rule { kFilter = 1, kThreshold = 2, kPair = 4, kAll = 7, kLinkPair = 8, kAl
 // within a few hundred traps of its down, a small part of a second on either
 // side, so both sides reset the same downs and release the same.
 constexpr long kLinkDelayWindow = 2;
-// Both inputs stay open this long after the timed tail's last part, for
-// its windows' ends to be written on both sides: its downs' windows ran out
-// before that part (so did the stream's, older still), and SEC looks at its
-// contexts at each second, the engine's heartbeat as often (a tenth of a
-// second apart while no trap comes); a run's rate leaves the wait out.
+// Both inputs stay open after the timed tail's last part until the side's
+// results hold the alarms of the tail's links answered after the window,
+// and at most this long, for its windows' ends to be written on both
+// sides: its downs' windows ran out before that part (so did the stream's,
+// older still, and each side writes the ends it finds due at once: SEC at
+// each second, the engine's heartbeat as often, a tenth of a second apart
+// while no trap comes, each flushing its results then); a run's rate
+// leaves the wait out.
 constexpr int kLinkDelayHoldMs = 1200;
 // Traps an agent at 100,000 agents: enough for a third link down of many.
 constexpr long kTrapsAnAgent = 4;
@@ -234,6 +237,19 @@ constexpr int kTailLinks = 16;
 constexpr double kTailInside = 1.3;
 constexpr double kTailOutside = 2.5;
 
+// The tail's link of index j: its agent and interface.
+long tailAgent(int j, long keys) { return long(j) % keys; }
+int32_t tailInterface(int j) { return int32_t(1000000 + j); }
+
+// The results lines of the tail's links answered after the window, as both
+// sides write them.
+std::vector<std::string> tailAlarms(long keys) {
+    std::vector<std::string> lines;
+    for (int j = kTailLinks / 2; j < kTailLinks; ++j)
+        lines.push_back("linkdelay " + agentText(tailAgent(j, keys)) + " " + std::to_string(tailInterface(j)));
+    return lines;
+}
+
 void generateDelayTail(long keys, const std::string& records, const std::string& lines) {
     for (int part = 0; part < 3; ++part) {
         const std::string suffix = "." + std::to_string(part);
@@ -245,8 +261,8 @@ void generateDelayTail(long keys, const std::string& records, const std::string&
             const bool answeredInside = j < kTailLinks / 2;
             if (part == 1 && !answeredInside) continue;
             if (part == 2 && answeredInside) continue;
-            w.write(1000000 + part * kTailLinks + j, long(j) % keys, kEnterprise, part == 0 ? 2 : 3,
-                    int32_t(1000000 + j));
+            w.write(1000000 + part * kTailLinks + j, tailAgent(j, keys), kEnterprise, part == 0 ? 2 : 3,
+                    tailInterface(j));
         }
         if (std::fclose(rec) != 0 || std::fclose(txt) != 0) std::exit(1);
     }
@@ -472,6 +488,7 @@ int engineChild(int mask, const char* records, const char* out) {
     RecordReader reader(in, [&] {
         for (auto& s : sets) s.def->processHeartbeat();
         list.processAll();
+        std::fflush(results);  // what the heartbeat released is in the file, as SEC's lines are
     });
     std::vector<uint8_t> body;
     while (reader.next(body)) {
@@ -497,11 +514,12 @@ int engineChild(int mask, const char* records, const char* out) {
 struct Command {
     int engine;  // 1: the engine's child, 0: SEC
     int mask;
-    int holdMs;       // 0: the child reads the file; else a pipe that stays open this long after it
+    int holdMs;       // 0: the child reads the file; else a pipe that stays open up to this long after it
     char input[256];  // records or lines
     char tail[256];   // "" or the timed tail's files, PATH.0 to .2, fed after the input
     char conf[256];   // SEC's rules
     char out[256];
+    long keys;  // the agents of the stream and its tail
 };
 
 struct Answer {
@@ -540,11 +558,27 @@ void sleepUntilWall(double at) {
     if (at > wall) std::this_thread::sleep_for(std::chrono::duration<double>(at - wall));
 }
 
+// Whether every one of the lines is in the file.
+bool holdsLines(const char* file, const std::vector<std::string>& lines) {
+    std::ifstream f(file);
+    std::string line;
+    size_t found = 0;
+    std::vector<bool> seen(lines.size(), false);
+    while (found < lines.size() && std::getline(f, line))
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (!seen[i] && line == lines[i]) {
+                seen[i] = true;
+                ++found;
+            }
+    return found == lines.size();
+}
+
 // Writes the file into the pipe as the child reads it, then the timed tail
-// when there is one, then keeps the pipe open for holdMs before it closes
-// it: the child's input ends then. Returns the seconds from the end of the
+// when there is one, then keeps the pipe open until the child's results
+// `out` hold the tail's alarms, for holdMs at most, before it closes it:
+// the child's input ends then. Returns the seconds from the end of the
 // file's feed to the close, which a run's rate leaves out.
-double feedAndHold(const char* file, const char* tail, int to, int holdMs) {
+double feedAndHold(const char* file, const char* tail, int to, int holdMs, const char* out, long keys) {
     bool open = feedFile(file, to);
     const double fed = now();
     if (open && tail[0] != '\0') {
@@ -560,7 +594,9 @@ double feedAndHold(const char* file, const char* tail, int to, int holdMs) {
             open = feedFile((std::string(tail) + "." + std::to_string(part)).c_str(), to);
         }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+    const std::vector<std::string> alarms = tail[0] != '\0' ? tailAlarms(keys) : std::vector<std::string>();
+    for (const double until = now() + holdMs / 1000.0; now() < until && (alarms.empty() || !holdsLines(out, alarms));)
+        std::this_thread::sleep_for(std::chrono::milliseconds(alarms.empty() ? holdMs : 20));
     close(to);
     return now() - fed;
 }
@@ -600,7 +636,7 @@ public:
                 double leftOut = 0;
                 if (c.holdMs > 0) {
                     close(feed[0]);
-                    leftOut = feedAndHold(c.input, c.tail, feed[1], c.holdMs);
+                    leftOut = feedAndHold(c.input, c.tail, feed[1], c.holdMs, c.out, c.keys);
                 }
                 int status = 0;
                 rusage u{};
@@ -732,7 +768,7 @@ int main(int argc, char** argv) {
         }
         std::ofstream(conf) << secRules(c.mask, secOut);
         const int hold = c.mask & kLinkDelay ? kLinkDelayHoldMs : 0;
-        Command sc{0, c.mask, hold, {}, {}, {}, {}}, ec{1, c.mask, hold, {}, {}, {}, {}};
+        Command sc{0, c.mask, hold, {}, {}, {}, {}, c.keys}, ec{1, c.mask, hold, {}, {}, {}, {}, c.keys};
         if (c.mask & kLinkDelay) {
             copy(sc.tail, lines);
             copy(ec.tail, records);

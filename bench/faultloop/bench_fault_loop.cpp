@@ -27,19 +27,22 @@
 //
 // usage: bench_fault_loop [SECONDS] [RUNS] [RATE ...]
 //        (defaults 4 seconds, 3 runs at each deciding rate; 2500 5000 7500
-//        10000 15000 20000 30000 40000 traps/s)
+//        10000 15000 20000 30000 40000 traps/s, the climb from 10000)
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -115,9 +118,19 @@ double now() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// What the senders of a run share with the benchmark (memory mapped shared
+// before they are forked): whether to stop, and how many each has sent.
+struct Sending {
+    static constexpr size_t kHosts = 64;
+    std::atomic<bool> stop;
+    std::atomic<long> sent[kHosts];
+};
+
 // In a host's namespace: n traps to the station's port at the rate, down
-// and up in turn, a millisecond's share at a time.
-int sendPaced(uint16_t port, const std::string& down, const std::string& up, long n, double rate) {
+// and up in turn, a millisecond's share at a time, until *stop; how many
+// went in *sent.
+int sendPaced(uint16_t port, const std::string& down, const std::string& up, long n, double rate,
+              const std::atomic<bool>* stop, std::atomic<long>* sentOut) {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return 1;
     sockaddr_in to{};
@@ -126,7 +139,7 @@ int sendPaced(uint16_t port, const std::string& down, const std::string& up, lon
     inet_pton(AF_INET, TestNetwork::kStationAddress, &to.sin_addr);
     const double t0 = now();
     long sent = 0;
-    while (sent < n) {
+    while (sent < n && !*stop) {
         const double wait = t0 + double(sent) / rate - now();
         if (wait > 0) {
             timespec ts{time_t(wait), long((wait - double(time_t(wait))) * 1e9)};
@@ -137,7 +150,9 @@ int sendPaced(uint16_t port, const std::string& down, const std::string& up, lon
             const std::string& d = sent % 2 ? up : down;
             sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         }
+        *sentOut = sent;
     }
+    *sentOut = sent;
     close(fd);
     return 0;
 }
@@ -185,6 +200,10 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::vector<double> rates;
     for (int i = 3; i < argc; ++i) rates.push_back(std::atof(argv[i]));
+    // The default ladder's climb starts at 10,000: both sides keep every
+    // rate up to 20,000 (the anchor, the slower, 20,000 to 30,000 here), and
+    // the rates below stay on the ladder for a side that does not keep it.
+    const double climbFrom = rates.empty() ? 10000 : 0;
     if (rates.empty()) rates = {2500, 5000, 7500, 10000, 15000, 20000, 30000, 40000};
 
     // snmptrapd as packaged looks no names up; a resolver that counts the
@@ -306,6 +325,12 @@ int main(int argc, char** argv) {
     // says nothing of the side (it was given less), so it is not kept, and
     // a figure it bounds is the senders', "at least".
     std::vector<double> senderShort[2];
+    void* shared = mmap(nullptr, sizeof(Sending), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED || hosts.size() > Sending::kHosts) {
+        std::fprintf(stderr, "bench_fault_loop: no memory shared with the senders for %zu hosts\n", hosts.size());
+        return 1;
+    }
+    Sending* sending = new (shared) Sending{};
     // One run of one side at one rate: whether nothing was lost.
     auto run = [&](int i, double rate, int number, bool probe) {
         Side& s = sides[i];
@@ -313,45 +338,63 @@ int main(int argc, char** argv) {
         const long q0 = resolver.queries();
         // Each host an even share, so that its downs and ups pair.
         const long each = std::max(2L, long(rate * length / double(hosts.size())) & ~1L);
-        const long n = each * long(hosts.size());
+        const long wanted = each * long(hosts.size());
         const long log0 = s.log.count(), pairs0 = s.pairs.count(), drops0 = udpBufferDrops();
         zrcorrdLog.mark();
+        sending->stop = false;
+        for (size_t h = 0; h < hosts.size(); ++h) sending->sent[h] = 0;
         const double t0 = now();
         std::vector<pid_t> senders;
         for (size_t h = 0; h < hosts.size(); ++h)
             senders.push_back(net.fork(*hosts[h], [&, h] {
-                return sendPaced(s.port, downs[h], ups[h], each, rate / double(hosts.size()));
+                return sendPaced(s.port, downs[h], ups[h], each, rate / double(hosts.size()), &sending->stop,
+                                 &sending->sent[h]);
             }));
         // The logs turn over at their size: counted while the senders go on,
-        // no generation of them is missed.
+        // no generation of them is missed. A datagram dropped at the full
+        // receive buffer loses the run whatever follows (only this side is
+        // sent to): the senders stop there, and the run counts what they sent.
         const double deadline = now() + length * 10 + 60;
+        double stoppedAt = 0;
         for (pid_t p : senders)
             while (qztest::waitExit(p, 100) == -1 && now() < deadline) {
                 s.log.count();
                 s.pairs.count();
+                if (stoppedAt == 0 && udpBufferDrops() != drops0) {
+                    sending->stop = true;
+                    stoppedAt = now();
+                }
             }
         const double sentAt = now();
-        const double reached = double(n) / (sentAt - t0);
+        long n = 0, pairsSent = 0;
+        for (size_t h = 0; h < hosts.size(); ++h) {
+            n += sending->sent[h];
+            pairsSent += sending->sent[h] / 2;
+        }
+        const bool stopped = stoppedAt > 0 && n < wanted;
+        // The senders' pace up to the stop, when they were stopped.
+        const double reached = double(n) / ((stopped ? stoppedAt : sentAt) - t0);
         // Taken in time: all of it within the drain limit of the last send.
         bool inTime = false;
         double drained = 0;
-        while (!inTime && (drained = now() - sentAt) <= limit) {
-            inTime = s.log.count() - log0 >= n && s.pairs.count() - pairs0 >= n / 2;
+        while (!stopped && !inTime && (drained = now() - sentAt) <= limit) {
+            inTime = s.log.count() - log0 >= n && s.pairs.count() - pairs0 >= pairsSent;
             if (!inTime) usleep(10000);
         }
         // Traps dropped at a full receive buffer are lost whatever comes
         // after: the counts then only say how many came.
         const long drops = udpBufferDrops() - drops0;
         const std::vector<long> settled =
-            settledCounts({{&s.log, log0, n}, {&s.pairs, pairs0, n / 2}}, drops > 0 ? 2.0 : kSettledQuiet);
+            settledCounts({{&s.log, log0, n}, {&s.pairs, pairs0, pairsSent}}, drops > 0 ? 2.0 : kSettledQuiet);
         const long logged = settled[0], paired = settled[1];
-        const bool all = logged >= n && paired >= n / 2;
+        const bool all = logged >= n && paired >= pairsSent && !stopped;
         const bool whole = all && inTime;
         std::printf("  run %2d %-30s %6.0f traps/s asked (%6.0f sent)%s: %ld of %ld logged, %ld of %ld pairs", number,
-                    s.name, rate, reached, probe ? ", a probe" : "", logged, n, paired, n / 2);
+                    s.name, rate, reached, probe ? ", a probe" : "", logged, n, paired, pairsSent);
         if (inTime) std::printf(", the last %.2f s after the last send", drained);
         if (!all) std::printf("  LOSS (%ld datagrams dropped at a full UDP receive buffer)", drops);
         else if (!inTime) std::printf("  NOT KEPT (a backlog still draining %.1f s after the last send)", limit);
+        if (stopped) std::printf(", the sending stopped at the first drop (%ld of %ld sent)", n, wanted);
         // The senders' time includes up to a tenth of a second of waiting
         // for them to end.
         const bool short_ = reached < 0.9 * rate;
@@ -362,11 +405,11 @@ int main(int argc, char** argv) {
         std::printf("\n");
         asked[i] += turnQueries(i, q0);
         // Every trap taken and nothing dropped, yet pairs missing: withheld.
-        const bool withheld = i == 0 && logged >= n && drops == 0 && paired < n / 2 && !zrcorrdLog.saidDropped();
+        const bool withheld = i == 0 && logged >= n && drops == 0 && paired < pairsSent && !zrcorrdLog.saidDropped();
         if (withheld && fault.empty()) {
             fault = "at " + std::to_string(long(rate)) + " traps/s (run " + std::to_string(number) + ") trapd logged " +
                     std::to_string(logged) + " of " + std::to_string(n) + " traps, none was dropped, and zrcorrd " +
-                    "forwarded " + std::to_string(paired) + " of " + std::to_string(n / 2) + " pairs without saying why";
+                    "forwarded " + std::to_string(paired) + " of " + std::to_string(pairsSent) + " pairs without saying why";
             std::printf("  FAULT: %s\n", fault.c_str());
         }
         // What the station's daemons said, for the reason of the loss.
@@ -381,8 +424,8 @@ int main(int argc, char** argv) {
     };
     // Each side's highest rate kept, by the median of its runs at the rates
     // that decide it (bench/kept_rate.h), the two sides' runs in turns.
-    qzbench::KeptRate found[2] = {{rates, runs, kLowestRate, kHighestRate, true},
-                                  {rates, runs, kLowestRate, kHighestRate, true}};
+    qzbench::KeptRate found[2] = {{rates, runs, kLowestRate, kHighestRate, true, climbFrom},
+                                  {rates, runs, kLowestRate, kHighestRate, true, climbFrom}};
     int ran[2] = {0, 0};
     qzbench::findInTurns({&found[0], &found[1]},
                          [&](size_t i, double rate) { return run(int(i), rate, ++ran[i], found[i].probing()); });

@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     }
     const int calls = qzbench::quick() ? 20000 : 2000000;
     qzbench::Figure before, after;
-    for (int round = 0; round < qzbench::rounds(7); ++round) {
+    // At most seven rounds, fewer once they agree (bench/figures.h).
+    for (qzbench::Rounds r(7); r.next();) {
         if (!removeWord()) return 1;
         const double looking = memberCall(calls);
         // A call of a process of root's makes the word, as a daemon of root's

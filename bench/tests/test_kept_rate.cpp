@@ -94,16 +94,20 @@ TEST(KeptRate, TheClimbsProbesDecideNothing) {
         double kept;
         size_t values;
         int probes, runs;
+        double climbFrom = 0;
     };
     const ProbeCase cases[] = {
         {"a steady side", 12000, {}, 10000, 2 + 2, 4, 4 + 2 + 2},
         {"a lucky probe above: not in the figure", 12000, {{20000, 1}}, 10000, 2 + 2, 5, 5 + 2 + 2 + 2},
         {"a probe short at a rate kept: decided by whole runs", 12000, {{5000, 1}}, 10000, 2 + 2, 2,
          2 + 2 + 2 + 2},
+        // The verdicts of a climb from the bottom, with fewer probes.
+        {"a climb from 10,000: the rates below are not probed", 12000, {}, 10000, 2 + 2, 2, 2 + 2 + 2, 10000},
+        {"a climb from above the capacity: decided going down", 7000, {}, 5000, 2 + 2, 1, 1 + 2 + 2, 10000},
     };
     for (const ProbeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        qzbench::KeptRate k(kLadder, 3, 100, 50000, true);
+        qzbench::KeptRate k(kLadder, 3, 100, 50000, true, c.climbFrom);
         Simulated side{c.capacity, c.flukes, {}};
         int runs = 0, probes = 0;
         qzbench::findInTurns({&k}, [&](size_t, double rate) {
