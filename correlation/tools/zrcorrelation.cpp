@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -285,8 +286,11 @@ uint32_t netWord(const char* at) {
     return ntohl(w);
 }
 
-// Takes what the socket holds without waiting. 1 with a whole message in
-// out, 0 when none is whole yet, -1 when the connection ended or broke.
+// Takes from the socket without waiting, and no further than the frame it
+// is in: a message after the one given out stays in the socket, where the
+// application's select or poll on the session's descriptor still sees it.
+// 1 with a whole message in out, 0 when none is whole yet, -1 when the
+// connection ended or broke.
 int takeWhole(zrCorrelationSession* s, std::string& out) {
     zrCorrelationSessionInput& in = *s->input;
     for (;;) {
@@ -310,8 +314,10 @@ int takeWhole(zrCorrelationSession* s, std::string& out) {
             }
         }
         if (in.closed) return -1;
+        // The frame's length word, then the rest of the frame.
+        const size_t wanted = in.raw.size() < 4 ? 4 - in.raw.size() : 4 + size_t(netWord(in.raw.data())) - in.raw.size();
         char buf[65536];
-        ssize_t n = ::read(s->fd, buf, sizeof buf);
+        ssize_t n = ::read(s->fd, buf, std::min(wanted, sizeof buf));
         if (n > 0) {
             in.raw.append(buf, static_cast<size_t>(n));
             continue;

@@ -6,7 +6,9 @@
 // also when trapd was stopped or killed while the disk was full; after a
 // long spell with the console past what it may hold, it is given again what
 // zrcorrd kept, so it has every result zrcorrd's file has. No line of them
-// is torn or glued to another, and each says the disk was full.
+// is torn or glued to another, and each says the disk was full. A client of
+// zrcorrd that waits on its session's descriptor gets the last traps of a
+// burst with no trap after them.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -416,23 +418,99 @@ void keepForward(zrCorrelationNotification* n, void* data) {
     zrCorrelationFreeNotification(n);
 }
 
-TEST_F(LongFullSpell, EveryStageResumesFromWhatTheOneBeforeItKept) {
-    // zrcorrd's forwards as a client of its own gets them: once the burst's
-    // last is there, zrcorrd has taken the whole burst.
-    std::set<std::string> forwarded;
-    const char* sets[] = {kRuleSetName.c_str(), nullptr};
-    std::unique_ptr<zrCorrelationSession, void (*)(zrCorrelationSession*)> session(
-        zrCorrelationOpen(keepForward, &forwarded, sets, 0), zrCorrelationClose);
-    zrCorrelationSession* client = session.get();
-    ASSERT_NE(nullptr, client) << zrCorrelationErrno;
-    auto drain = [&](int ms) {
-        pollfd p{client->fd, POLLIN, 0};
+// A client of zrcorrd for the rule set, as an application with a loop of its
+// own has one: it reads when the session's descriptor is readable. forwarded
+// holds the forwards' traps ("E.S").
+class ForwardsClient {
+public:
+    ForwardsClient() {
+        const char* sets[] = {kRuleSetName.c_str(), nullptr};
+        session_ = zrCorrelationOpen(keepForward, &forwarded, sets, 0);
+    }
+    ~ForwardsClient() { close(); }
+    bool open() const { return session_ != nullptr; }
+    void close() {
+        if (session_) zrCorrelationClose(session_);
+        session_ = nullptr;
+    }
+    // Reads while the descriptor says there is more, waiting up to ms for
+    // the first; false once the session ended.
+    bool drain(int ms) {
+        pollfd p{session_->fd, POLLIN, 0};
         while (poll(&p, 1, ms) > 0) {
-            if (zrCorrelationRead(client) != 0) return false;
+            if (zrCorrelationRead(session_) != 0) return false;
             ms = 0;
         }
         return true;
-    };
+    }
+    // The traps of the enterprise up to last not forwarded, the first few.
+    std::string absent(int enterprise, int last) const {
+        std::string out;
+        for (int i = 0; i <= last && out.size() < 400; ++i)
+            if (!forwarded.count(std::to_string(enterprise) + "." + std::to_string(i)))
+                out += " " + std::to_string(enterprise) + "." + std::to_string(i);
+        return out;
+    }
+
+    std::set<std::string> forwarded;
+
+private:
+    zrCorrelationSession* session_ = nullptr;
+};
+
+// A burst of traps as fast as the station takes them, and none after it:
+// the client of zrcorrd gets the burst's every trap, the last ones too, and
+// each is once in the trap log and in zrcorrd's results.
+TEST_F(FullLogDisk, EveryTrapOfABurstReachesAClientOfZrcorrdWithNoTrapAfterIt) {
+    ForwardsClient client;
+    ASSERT_TRUE(client.open()) << zrCorrelationErrno;
+    constexpr int kTraps = 3000;
+    std::string torn;
+    auto logged = [&] { return byTrap(wholeLines(kLog + "/trapd.log", kTrapHead, &torn), "").size(); };
+    // The client reads only once the burst is in, as an application busy
+    // elsewhere for a moment does: what zrcorrd sent meanwhile waits in its
+    // socket.
+    for (int i = 0; i < kTraps; ++i) {
+        sendTo162(v1TrapDatagram(94, i, "burst"));
+        // No datagram is to be lost to a full receive buffer.
+        if ((i + 1) % 500 == 0) {
+            ASSERT_TRUE(qztest::eventually([&] { return logged() >= size_t(i + 1); }, 60000))
+                << logged() << " of " << i + 1 << " logged\n"
+                << daemonLogs();
+        }
+    }
+    bool reading = true;
+    const bool all = qztest::eventually(
+        [&] { return (reading = client.drain(100)) && client.forwarded.size() >= size_t(kTraps); }, 60000);
+    EXPECT_TRUE(all) << client.forwarded.size() << " forwarded" << (reading ? "" : ", the session ended")
+                     << ", not:" << client.absent(94, kTraps - 1) << "\n"
+                     << daemonLogs();
+    std::vector<std::string> burst;
+    for (int i = 0; i < kTraps; ++i) burst.push_back("94." + std::to_string(i));
+    std::string wrong;
+    const bool once = qztest::eventually(
+        [&] {
+            wrong.clear();
+            const auto inLog = byTrap(wholeLines(kLog + "/trapd.log", kTrapHead, &wrong), "");
+            const auto inResults = byTrap(wholeLines(kLog + "/zrcorrd.results", kResultHead, &wrong),
+                                          " " + kRuleSetName + " forward ");
+            for (const std::string& t : burst) {
+                if (inLog.count(t) == 0 || inLog.at(t) != 1) wrong += t + ": not once in trapd.log\n";
+                if (inResults.count(t) == 0 || inResults.at(t) != 1) wrong += t + ": not once in zrcorrd.results\n";
+            }
+            return wrong.empty();
+        },
+        60000);
+    EXPECT_TRUE(once) << wrong.substr(0, 4000) << daemonLogs();
+}
+
+TEST_F(LongFullSpell, EveryStageResumesFromWhatTheOneBeforeItKept) {
+    // zrcorrd's forwards as a client of its own gets them: once the burst's
+    // last is there, zrcorrd has taken the whole burst.
+    ForwardsClient client;
+    ASSERT_TRUE(client.open()) << zrCorrelationErrno;
+    std::set<std::string>& forwarded = client.forwarded;
+    auto drain = [&](int ms) { return client.drain(ms); };
 
     ASSERT_TRUE(qztest::fillDisk(kFiller));
     constexpr int kTraps = 3000, kInforms = 100;
@@ -463,25 +541,17 @@ TEST_F(LongFullSpell, EveryStageResumesFromWhatTheOneBeforeItKept) {
     ASSERT_EQ(0, unlink(kFiller.c_str()));
     const std::string last = "97." + std::to_string(kTraps);
     bool reading = true;
-    // Traps go on coming, as on a live station: zrcorrd takes the last of a
-    // burst once a later one has come.
-    int later = 0;
-    ASSERT_TRUE(qztest::eventually(
-        [&] {
-            sendTo162(v1TrapDatagram(96, ++later, "later"));
-            return (reading = drain(100)) && forwarded.count(last) > 0;
-        },
-        120000))
+    // No trap comes after the burst: its last ones reach the client all the
+    // same.
+    ASSERT_TRUE(qztest::eventually([&] { return (reading = drain(100)) && forwarded.count(last) > 0; }, 120000))
         << forwarded.size() << " forwarded" << (reading ? "" : ", the session ended") << ", not: " << [&] {
-               std::string absent;
-               for (int i = 0; i <= kTraps && absent.size() < 400; ++i)
-                   if (!forwarded.count("97." + std::to_string(i))) absent += " 97." + std::to_string(i);
+               std::string absent = client.absent(97, kTraps);
                for (const std::string& i : informs)
                    if (!forwarded.count(i) && absent.size() < 800) absent += " " + i;
                return absent;
            }() << "\n"
         << tool("qzstatus").out << daemonLogs();
-    session.reset();
+    client.close();
     resendUntilAnswered(agent, specificOf, &answered);
     for (const auto& [id, specific] : specificOf) EXPECT_EQ(1, answered[id]) << "inform " << specific;
     // Every inform once in each file, and every trap of the burst too.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -369,6 +370,27 @@ TEST_F(ClientApi, ClosedConnectionReachesTheCallbackAsKindMinusOne) {
     ASSERT_EQ(got_.all.size(), 1u);
     EXPECT_EQ(got_.all[0]->kind, -1);
     EXPECT_TRUE(zrCorrelationErrno == 9 || zrCorrelationErrno == 10) << zrCorrelationErrno;
+    zrCorrelationClose(s);
+}
+
+// An application that waits on the session's descriptor (select, poll, its
+// own loop) and reads when it is readable gets every notification the daemon
+// sent, also when a burst of them came in one piece behind the answer to the
+// registration and nothing comes after them.
+TEST_F(ClientApi, AnApplicationWaitingOnTheDescriptorGetsEveryNotificationOfABurst) {
+    constexpr int kBurst = 300;
+    std::string burst = message(101, {{ESE_INT, 111, ""}});
+    for (int i = 1; i <= kBurst; ++i) burst += message(5001, {{ESE_INT, 1, ""}, {ESE_ULONG, i, ""}});
+    peer_.serve(burst);
+    const char* sets[] = {"a.rs", nullptr};
+    zrCorrelationSession* s = zrCorrelationOpen(keep, &got_, sets, 0);
+    ASSERT_NE(s, nullptr);
+    // Each read when the descriptor says there is more; a descriptor silent
+    // for 10 s with notifications still to come is the fault.
+    pollfd p{s->fd, POLLIN, 0};
+    while (got_.all.size() < size_t(kBurst) && poll(&p, 1, 10000) == 1) ASSERT_EQ(zrCorrelationRead(s), 0);
+    ASSERT_EQ(got_.all.size(), size_t(kBurst));
+    for (int i = 0; i < kBurst; ++i) EXPECT_EQ(got_.all[size_t(i)]->cid, static_cast<unsigned long>(i + 1));
     zrCorrelationClose(s);
 }
 
