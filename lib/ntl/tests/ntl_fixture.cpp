@@ -41,6 +41,11 @@ IpcCounts ipcsCounts() {
     return c;
 }
 
+bool becomeMember() {
+    const gid_t groups[] = {kQzGid};
+    return setgroups(1, groups) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
 int runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& fn,
           std::string* err) {
     int pipefd[2] = {-1, -1};

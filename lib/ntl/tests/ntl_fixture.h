@@ -22,6 +22,9 @@ qztest::RunResult tracectl(const std::vector<std::string>& args, const std::vect
 
 // The station's group file with the group "qz" added (no members).
 bool addQzGroup();
+// The calling process becomes nobody in group qz (a member), for good:
+// false when a step fails.
+bool becomeMember();
 
 struct IpcCounts {
     int shm = 0;

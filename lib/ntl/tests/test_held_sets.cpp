@@ -122,8 +122,7 @@ TEST(HeldSet, TwoOfRootsTurnsBesideAHeldSetBothEnd) {
     const pid_t member = fork();
     if (member == 0) {
         close(s[0]);
-        const gid_t groups[] = {ntltest::kQzGid};
-        if (setgroups(1, groups) != 0 || setgid(ntltest::kNobody) != 0 || setuid(ntltest::kNobody) != 0) _exit(1);
+        if (!ntltest::becomeMember()) _exit(1);
         struct sembuf p = {0, -1, SEM_UNDO};
         if (semop(held, &p, 1) != 0) _exit(2);
         if (write(s[1], "h", 1) != 1) _exit(3);
@@ -172,8 +171,7 @@ TEST(HeldSet, ASetRootMadeInPlaceOfAHeldOneIsRootsWhileItsProcessLives) {
     fflush(nullptr);
     const pid_t taker = fork();
     if (taker == 0) {
-        const gid_t groups[] = {ntltest::kQzGid};
-        if (setgroups(1, groups) != 0 || setgid(ntltest::kNobody) != 0 || setuid(ntltest::kNobody) != 0) _exit(1);
+        if (!ntltest::becomeMember()) _exit(1);
         std::vector<int> taken;
         for (;;) {
             const int id = qztest::recordedIpcId(NTL_TABLE_SEM_RECORD);

@@ -55,8 +55,7 @@ TEST(OwnRingWake, AMemberTakingTheGroupsWakeDelaysNoneOfRootsRecords) {
     const pid_t member = fork();
     if (member == 0) {
         close(said[0]);
-        const gid_t groups[] = {ntltest::kQzGid};
-        if (setgroups(1, groups) != 0 || setgid(ntltest::kNobody) != 0 || setuid(ntltest::kNobody) != 0) _exit(1);
+        if (!ntltest::becomeMember()) _exit(1);
         std::vector<std::thread> takers;
         for (int k = 0; k < kTakers; ++k)
             takers.emplace_back([&] {

@@ -144,8 +144,7 @@ TEST(RootsReaderSleeps, AMemberHoldingTheGroupsLockKeepsNoneOfRootsRecordsWaitin
     const pid_t member = fork();
     if (member == 0) {
         close(said[0]);
-        const gid_t groups[] = {ntltest::kQzGid};
-        if (setgroups(1, groups) != 0 || setgid(ntltest::kNobody) != 0 || setuid(ntltest::kNobody) != 0) _exit(1);
+        if (!ntltest::becomeMember()) _exit(1);
         if (ntltest::writeLogRecord(kSS, "member's record") != 0) _exit(2);
         void* seg = shmat(groupShm, nullptr, 0);
         if (seg == reinterpret_cast<void*>(-1)) _exit(3);
