@@ -103,10 +103,7 @@ long sqliteReloadModel(sqlite3* db) {
     sqlite3_stmt* s = prepare(db, "SELECT protocol, name, type, label FROM vertices ORDER BY protocol, name");
     while (sqlite3_step(s) == SQLITE_ROW) {
         Entry e;
-        e.setTableId(vertexTableId);
-        e.setNotifId(gtmCreate);
-        e.setNameBinding(VERTEX_NAME_BINDING);
-        e.setValidAttributes(0x3 | 0x4 | 0x8);
+        creationTrap(e, vertexTableId, VERTEX_NAME_BINDING, 0x3 | 0x4 | 0x8);
         vertexEntryType& v = e.getRow().vertexEntry;
         v.vertexProtocol = sqlite3_column_int64(s, 0);
         v.vertexName = columnText(s, 1);
@@ -119,10 +116,7 @@ long sqliteReloadModel(sqlite3* db) {
     s = prepare(db, "SELECT protocol, name, label FROM graphs ORDER BY protocol, name");
     while (sqlite3_step(s) == SQLITE_ROW) {
         Entry e;
-        e.setTableId(graphTableId);
-        e.setNotifId(gtmCreate);
-        e.setNameBinding(GRAPH_NAME_BINDING);
-        e.setValidAttributes(0x3 | 0x800);
+        creationTrap(e, graphTableId, GRAPH_NAME_BINDING, 0x3 | 0x800);
         graphEntryType& g = e.getRow().graphEntry;
         g.graphProtocol = columnText(s, 0);
         g.graphName = columnText(s, 1);
@@ -134,10 +128,7 @@ long sqliteReloadModel(sqlite3* db) {
     s = prepare(db, "SELECT ap, aname, zp, zname, idx, label FROM arcs ORDER BY ap, aname, zp, zname, idx");
     while (sqlite3_step(s) == SQLITE_ROW) {
         Entry e;
-        e.setTableId(arcTableId);
-        e.setNotifId(gtmCreate);
-        e.setNameBinding(ARC_VERTEX_VERTEX_NAME_BINDING);
-        e.setValidAttributes(0x1F | 0x40);
+        creationTrap(e, arcTableId, ARC_VERTEX_VERTEX_NAME_BINDING, 0x1F | 0x40);
         arcEntryType& a = e.getRow().arcEntry;
         a.aEndpointProtocol.vertex = sqlite3_column_int64(s, 0);
         a.aEndpointName = columnText(s, 1);

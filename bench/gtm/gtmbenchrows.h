@@ -31,11 +31,18 @@ inline OctetString* str(const std::string& s) { return new OctetString(s.data(),
     exit(1);
 }
 
-inline void vertexTrap(Entry& e, int i) {
-    e.setTableId(vertexTableId);
+// The entry as a creation trap of the table's row under the name binding,
+// with the attributes it carries.
+template <typename Table, typename Binding>
+inline void creationTrap(Entry& e, Table table, Binding binding, unsigned long attributes) {
+    e.setTableId(table);
     e.setNotifId(gtmCreate);
-    e.setNameBinding(VERTEX_NAME_BINDING);
-    e.setValidAttributes(0x3 | 0x4 | 0x8);
+    e.setNameBinding(binding);
+    e.setValidAttributes(attributes);
+}
+
+inline void vertexTrap(Entry& e, int i) {
+    creationTrap(e, vertexTableId, VERTEX_NAME_BINDING, 0x3 | 0x4 | 0x8);
     vertexEntryType& v = e.getRow().vertexEntry;
     v.vertexProtocol = kVertexProtocol;
     v.vertexName = str(vertexName(i));
@@ -44,10 +51,7 @@ inline void vertexTrap(Entry& e, int i) {
 }
 
 inline void graphTrap(Entry& e, int k) {
-    e.setTableId(graphTableId);
-    e.setNotifId(gtmCreate);
-    e.setNameBinding(GRAPH_NAME_BINDING);
-    e.setValidAttributes(0x3 | 0x800);
+    creationTrap(e, graphTableId, GRAPH_NAME_BINDING, 0x3 | 0x800);
     graphEntryType& row = e.getRow().graphEntry;
     row.graphProtocol = str(kGraphProtocol);
     row.graphName = str(graphName(k));
@@ -55,10 +59,7 @@ inline void graphTrap(Entry& e, int k) {
 }
 
 inline void arcTrap(Entry& e, int i, int z) {
-    e.setTableId(arcTableId);
-    e.setNotifId(gtmCreate);
-    e.setNameBinding(ARC_VERTEX_VERTEX_NAME_BINDING);
-    e.setValidAttributes(0x1F | 0x40);
+    creationTrap(e, arcTableId, ARC_VERTEX_VERTEX_NAME_BINDING, 0x1F | 0x40);
     arcEntryType& a = e.getRow().arcEntry;
     a.aEndpointProtocol.vertex = kVertexProtocol;
     a.zEndpointProtocol.vertex = kVertexProtocol;
